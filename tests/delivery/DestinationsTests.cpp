@@ -116,6 +116,25 @@ TEST_F(Destinations, MachineWithScriptsIsServedByScriptsAlone) {
   EXPECT_TRUE(fileManager_->shown.isEmpty());
 }
 
+TEST_F(Destinations, TheSystemsOwnMarkIsSetByAScriptThatNoAddressCanBreak) {
+  programs_.add(u"osascript"_s);
+  const QString page = folder_.filePath(u"page.pdf"_s);
+  ASSERT_TRUE(QFile::copy(path_, page));
+  const auto mark = [&](const QString& address, const QString& path) {
+    deliver([&](const CVUtils& utils) { utils.setWhereFrom(address, path); });
+  };
+  mark(u"http://127.0.0.1/a?b=1&c=ü"_s, page);
+  EXPECT_EQ(QString::fromUtf8(programs_.input(u"osascript"_s)),
+            desktop::whereFromScript(u"http://127.0.0.1/a?b=1&c=ü"_s, page));
+  EXPECT_EQ(programs_.runs(u"osascript"_s).size(), 1);
+  mark(u"http://127.0.0.1/'$(touch owned)'"_s, page);
+  mark(u"http://127.0.0.1/\"\\"_s, page);
+  mark(u"http://127.0.0.1/"_s, path_);
+  EXPECT_EQ(programs_.runs(u"osascript"_s).size(), 1);
+  mark(u"http://ada:secret@127.0.0.1/"_s, page);
+  EXPECT_FALSE(programs_.input(u"osascript"_s).contains("secret"));
+}
+
 TEST_F(Destinations, MailIsWithAProgramWhenTheCallReturns) {
   programs_.add(u"xdg-email"_s);
   deliver([this](const CVUtils& utils) { utils.newMailWithAttachment(file()); });
